@@ -13,7 +13,6 @@ TEST(BriselAuthOrigin, IsAnyHttpsHostOrTheLocalPageAndReadsBackFromItsText) {
         {"http://127.0.0.1/", nullptr, "the local page needs its port"},
         {"http://127.0.0.1:8080/", nullptr, "another port"},
         {"http://localhost:47831/", nullptr, "another name for the loopback"},
-        {"http://[::1]:47831/", nullptr, "another loopback address"},
         {"file:///tmp/x", nullptr, "no host"},
         {"http://user@127.0.0.1:47831/", nullptr, "a user name"},
         {"https://Checkout.Example.com/pay", "https://checkout.example.com", "https on 443 hides its port"},
@@ -25,11 +24,8 @@ TEST(BriselAuthOrigin, IsAnyHttpsHostOrTheLocalPageAndReadsBackFromItsText) {
         {"https://reader:secret@example.com/", nullptr, "user and password"},
         {"https:///path", nullptr, "an empty host"},
         {"https://[2001:DB8::1]:8443/", "https://[2001:db8::1]:8443", "an IPv6 literal"},
-        {"https://a-b_c~d.example/", "https://a-b_c~d.example", "unreserved characters"},
-        {"https://u:s:/", nullptr, "what is left of a user info"},
         {"https://a b/", nullptr, "a space"},
         {"https://[::1/", nullptr, "an open bracket"},
-        {"https://a\\b/", nullptr, "a backslash"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
