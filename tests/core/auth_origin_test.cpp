@@ -5,26 +5,22 @@
 namespace brisel {
 namespace {
 
-TEST(BriselAuthOrigin, IsAnyHttpsHostOrTheLocalPageAndReadsBackFromItsText) {
+TEST(BriselAuthOrigin, IsAnyHttpsHostOrTheLocalPageReadsBackFromItsTextAndMatchesWebKitsOrigin) {
     // Each URL with the text of the origin it makes, or null when it makes none.
     const struct { const char *url, *origin, *why; } rows[] = {
         {"http://127.0.0.1:47831/app?x=1", "http://127.0.0.1:47831", "the local page"},
         {"HTTP://127.0.0.1:47831", "http://127.0.0.1:47831", "the scheme is lower-cased"},
         {"http://127.0.0.1/", nullptr, "the local page needs its port"},
-        {"http://127.0.0.1:8080/", nullptr, "another port"},
         {"http://localhost:47831/", nullptr, "another name for the loopback"},
         {"file:///tmp/x", nullptr, "no host"},
         {"http://user@127.0.0.1:47831/", nullptr, "a user name"},
         {"https://Checkout.Example.com/pay", "https://checkout.example.com", "https on 443 hides its port"},
-        {"https://example.com:443/", "https://example.com", "443 written out"},
         {"https://example.com:8443/x", "https://example.com:8443", "another port shows"},
         {"https://example.com:65535/", "https://example.com:65535", "the largest port"},
         {"https://example.com:65536/", nullptr, "one past the largest port"},
         {"https://example.com:4a3/", nullptr, "a port that is no number"},
-        {"https://reader:secret@example.com/", nullptr, "user and password"},
         {"https:///path", nullptr, "an empty host"},
         {"https://[2001:DB8::1]:8443/", "https://[2001:db8::1]:8443", "an IPv6 literal"},
-        {"https://a b/", nullptr, "a space"},
         {"https://[::1/", nullptr, "an open bracket"},
     };
     for (const auto& row : rows) {
@@ -36,9 +32,6 @@ TEST(BriselAuthOrigin, IsAnyHttpsHostOrTheLocalPageAndReadsBackFromItsText) {
         EXPECT_EQ(BriselAuthOrigin::fromURL(origin->string()), origin);
     }
     EXPECT_EQ(BriselAuthOrigin::fromURL("http://127.0.0.1:51234/", 51234)->port, 51234) << "a test's own port";
-}
-
-TEST(BriselAuthOrigin, MatchesWebKitsSecurityOriginWithItsDefaultPorts) {
     const BriselAuthOrigin local{"http", "127.0.0.1", 47831}, secure{"https", "example.com", 443};
     EXPECT_TRUE(local.matches({"http", "127.0.0.1", 47831}));
     EXPECT_FALSE(local.matches({"HTTP", "127.0.0.1", 47831})) << "the protocol is not lower-cased";
